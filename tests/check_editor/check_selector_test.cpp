@@ -210,14 +210,15 @@ TEST_F(CheckSelectorTest, ARefusedNewCheckIsToldAndTheCurrentOneStays) {
   state->setBusinessUnits({});  // settings not loaded: no check can be created here
   auto* s = selector({kept}, kept, inputs());
   auto choosing = s->choose(1);
-  pumpEvents(std::chrono::milliseconds(50));
+  auto dialogShown = [&] {
+    for (auto* label : window->findChildren<QLabel*>())
+      if (label->isVisible() && label->text().contains(QStringLiteral("Настройки кассы не загружены"))) return true;
+    return false;
+  };
+  ASSERT_TRUE(waitUntil([&] { return calls.size() >= 3 && dialogShown(); })) << calls.join(u',').toStdString();
   EXPECT_EQ(state->getCurrentCheck(), kept);
   EXPECT_EQ(calls, (QStringList{QStringLiteral("creating"), QStringLiteral("endCommentEditing"),
                                 QStringLiteral("created")}));
-  bool dialogShown = false;
-  for (auto* label : window->findChildren<QLabel*>())
-    if (label->isVisible() && label->text().contains(QStringLiteral("Настройки кассы не загружены"))) dialogShown = true;
-  EXPECT_TRUE(dialogShown);
   saveScreenshot(window.get(), QStringLiteral("check_selector_refused_new_check"));
 }
 
@@ -234,7 +235,7 @@ TEST_F(CheckSelectorTest, TheChipLeavesTheTable) {
   auto* s = selector({check}, check, inputs());
   ASSERT_TRUE(s->tableChip());
   QTest::mouseClick(s->tableChip(), Qt::LeftButton, {}, QPoint(10, 10));
-  pumpEvents(std::chrono::milliseconds(20));
+  ASSERT_TRUE(waitUntil([&] { return calls.size() >= 2 && !state->getCurrentCheck(); })) << calls.join(u',').toStdString();
   EXPECT_EQ(state->getCurrentTable(), nullptr);
   EXPECT_EQ(state->getSelectedServingNumber(), std::nullopt);
   EXPECT_EQ(state->getSelectedTablePersonNumber(), std::nullopt);
@@ -252,17 +253,22 @@ TEST_F(CheckSelectorTest, TheSheetOffersTheChecksThenANewOne) {
   window->resize(600, 700);
   auto* s = selector({a, b}, a, inputs());
   QTest::mouseClick(s->listButton(), Qt::LeftButton);
-  pumpEvents(std::chrono::milliseconds(400));
-  auto* sheet = window->findChild<ui::CheckSheet*>();
-  ASSERT_TRUE(sheet);
+  auto rows = [&] {
+    auto* sheet = window->findChild<ui::CheckSheet*>();
+    return sheet && sheet->isVisible() ? sheet->findChildren<QPushButton*>() : QList<QPushButton*>();
+  };
+  ASSERT_TRUE(waitUntil([&] { return rows().size() >= 3; })) << rows().size() << " rows";
   QStringList shown;
-  for (auto* b : sheet->findChildren<QPushButton*>()) shown << b->text();
+  for (auto* b : rows()) shown << b->text();
   EXPECT_EQ(shown, (QStringList{QStringLiteral("Чек №101: 1250.50 ₽"), QStringLiteral("Чек №102: 12.50 ₽"),
                                 QStringLiteral("+ Открыть новый чек")}));
   saveScreenshot(window.get(), QStringLiteral("check_sheet"));
   // The second row switches to that check and closes the sheet.
-  QTest::mouseClick(sheet->findChildren<QPushButton*>()[1], Qt::LeftButton);
-  pumpEvents(std::chrono::milliseconds(400));
+  QTest::mouseClick(rows()[1], Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] {
+    auto* sheet = window->findChild<ui::CheckSheet*>();
+    return state->getCurrentCheck() == b && !(sheet && sheet->isVisible()) && calls.contains(QStringLiteral("clearSelection"));
+  })) << calls.join(u',').toStdString();
   EXPECT_EQ(state->getCurrentCheck(), b);
   EXPECT_EQ(calls.last(), QStringLiteral("clearSelection"));
   EXPECT_FALSE(window->findChild<ui::CheckSheet*>() && window->findChild<ui::CheckSheet*>()->isVisible());

@@ -94,7 +94,7 @@ TEST_F(EditorView, EmptyEditorOpensACheckWithTheChosenGuests) {
   ASSERT_TRUE(open);
   EXPECT_EQ(open->text(), "ОТКРЫТЬ ЧЕК");
   QTest::mouseClick(open, Qt::LeftButton);
-  for (int i = 0; i < 100 && !state->getCurrentCheck(); ++i) pumpEvents(std::chrono::milliseconds(10));
+  waitUntil([&] { return state->getCurrentCheck() != nullptr; });
   settle();
   const auto check = state->getCurrentCheck();
   ASSERT_TRUE(check);
@@ -314,7 +314,7 @@ TEST_F(EditorView, SettingsRefreshReadsLoadingWhileItRuns) {
     EXPECT_EQ(refresh->text(), "Загрузка…");
     EXPECT_FALSE(refresh->isEnabled());
   }
-  for (int i = 0; i < 300 && panel->settingsLoading(); ++i) pumpEvents(std::chrono::milliseconds(10));
+  waitUntil([&] { return !panel->settingsLoading(); });
   EXPECT_FALSE(panel->settingsLoading());
   EXPECT_EQ(refresh->text(), "Обновить настройки");
 }

@@ -27,9 +27,7 @@ class JournalWindowTest : public JournalCloudFixture {
   }
   // Loads started by a timer finish.
   bool idle(const ChecksJournal& j) {
-    for (int i = 0; i < 400 && j.isLoading(); ++i) pumpEvents(std::chrono::milliseconds(5));
-    pumpEvents(std::chrono::milliseconds(5));
-    return !j.isLoading();
+    return waitUntil([&] { return !j.isLoading(); });
   }
   std::unique_ptr<ChecksJournal> window() { return std::make_unique<ChecksJournal>(JournalSource::fromAppState(*state)); }
 };

@@ -102,7 +102,7 @@ TEST_F(IdleMediaFilesTest, TwoCallersOfOneMediumShareOneDownload) {
   };
   QCoro::Task<void> first = one(a);
   QCoro::Task<void> second = one(b);
-  for (int i = 0; i < 400 && finished < 2; ++i) pumpEvents(std::chrono::milliseconds(5));
+  zelmora::testing::waitUntil([&] { return finished == 2; });
   ASSERT_EQ(finished, 2);
   ASSERT_TRUE(a);
   EXPECT_EQ(a, b);

@@ -51,8 +51,9 @@ class CustomizationUnitsTest : public zelmora::testing::AppStateFixture {
     return page;
   }
   std::optional<Json> stored(const char* key) { return cloud::defaultCloudKeyValues()->get(QString::fromLatin1(key)); }
+  // The sheet closes once the choice is stored, which a loaded disk makes late.
   void waitClosed(CustomizationPage* page) {
-    for (int i = 0; i < 200 && page->openSheet(); ++i) zelmora::testing::pumpEvents(std::chrono::milliseconds(5));
+    EXPECT_TRUE(zelmora::testing::waitUntil([page] { return !page->openSheet(); })) << "the sheet stays open";
   }
 
   std::unique_ptr<OverlayHost> host;
