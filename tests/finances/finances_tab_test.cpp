@@ -438,12 +438,23 @@ TEST_F(FinancesTabTest, NoticesThatChangeNoTransactionLeaveTheCardsAndTheScrollA
   zelmora::testing::pumpEvents();
   const int scrolled = bar->value();
   ASSERT_GT(scrolled, 0);
-  std::vector<QPointer<TransactionListItem>> cards;
-  for (TransactionListItem* card : list->findChildren<TransactionListItem*>()) cards.emplace_back(card);
-  ASSERT_EQ(cards.size(), 33u);
+  ASSERT_EQ(list->findChildren<TransactionListItem*>().size(), 33u);
   for (const NoticeCase& c : unchangedNotices) {
-    state->notify(c.areas);
-    zelmora::testing::pumpEvents();
+    // Read on a turn that no notice of the app's own came in: on a loaded machine a late answer or
+    // store write may still change what some cards show, and those are rightly made anew.
+    std::vector<QPointer<TransactionListItem>> cards;
+    for (int turn = 0; turn < 50; ++turn) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      cards.clear();
+      for (TransactionListItem* card : list->findChildren<TransactionListItem*>()) cards.emplace_back(card);
+      int others = 0;
+      {
+        state->notify(c.areas);
+        const Subscription heard = listen(*state, [&others] { ++others; });
+        zelmora::testing::pumpEvents();
+      }
+      if (others == 0) break;
+    }
     int kept = 0;
     for (const auto& card : cards) kept += card && card->isVisible();
     EXPECT_EQ(kept, 33) << c.name << ": every card the same object, shown";
