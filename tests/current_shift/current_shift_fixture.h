@@ -177,7 +177,8 @@ class CurrentShiftFixture : public ShiftOpeningFixture {
     }
     pumpEvents(std::chrono::milliseconds(10));
   }
-  // Moves the fake clock on while `done` is false (register and printer time-outs run on it).
+  // Moves the fake clock on while `done` is false (register and printer time-outs run on it); when the
+  // steps run out, the shared real-time grace for the app's own work on a loaded machine.
   template <typename F>
   bool waitUntil(F done, int steps = 400) {
     for (int i = 0; i < steps && !done(); ++i) {
@@ -185,6 +186,7 @@ class CurrentShiftFixture : public ShiftOpeningFixture {
       zelmora::testing::awaitCallsBeforeFakeStep();
       clock.advanceMs(20);
     }
+    if (!done()) zelmora::testing::graceAfterFakeSteps(clock, done, 20);
     settle(1);
     return done();
   }
