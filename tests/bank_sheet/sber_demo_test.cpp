@@ -77,9 +77,11 @@ class SberDemoTest : public BankSheetFixture {
     socket->write(bytes);
     pumpEvents(std::chrono::milliseconds(20));
   }
-  // The next whole frame, decoded; none when nothing came within a moment.
-  std::optional<TlvRecords> nextFrame() {
-    waitUntil([this]() { return buffer.size() >= 2 && buffer.size() >= frameLength(); }, std::chrono::seconds(2));
+  // The next whole frame, decoded; none when nothing came within `bound` (a loaded machine's demo
+  // answers after its store write; `noFrameBound` for a frame that must not come).
+  static constexpr std::chrono::milliseconds noFrameBound{2000};
+  std::optional<TlvRecords> nextFrame(std::chrono::milliseconds bound = std::chrono::seconds(20)) {
+    waitUntil([this]() { return buffer.size() >= 2 && buffer.size() >= frameLength(); }, bound);
     if (buffer.size() < 2 || buffer.size() < frameLength()) return std::nullopt;
     const QByteArray frame = buffer.left(frameLength());
     buffer.remove(0, frame.size());
@@ -89,7 +91,7 @@ class SberDemoTest : public BankSheetFixture {
   }
   qsizetype frameLength() const { return qsizetype(quint8(buffer[0])) * 256 + quint8(buffer[1]) + 2; }
   bool closedByDemo() {
-    return waitUntil([this]() { return socket->state() != QAbstractSocket::ConnectedState; }, std::chrono::seconds(2));
+    return waitUntil([this]() { return socket->state() != QAbstractSocket::ConnectedState; });
   }
   static QString tag(const TlvRecords& records, const char* name) {
     return tlvTagValue(records, QString::fromLatin1(name)).value_or(QStringLiteral("<none>"));
@@ -208,7 +210,7 @@ TEST_F(SberDemoTest, PurchaseOfOneRoubleIsApprovedAfterASecond) {
   EXPECT_EQ(tag(*interim, "81"), QStringLiteral("INF"));
   EXPECT_EQ(tag(*interim, "1F71"), QStringLiteral("ТЕСТ: Ожидаем результат оплаты"));
   EXPECT_FALSE(has(*interim, "5F0A"));
-  EXPECT_FALSE(nextFrame().has_value()) << "no answer before the second has passed";
+  EXPECT_FALSE(nextFrame(noFrameBound).has_value()) << "no answer before the second has passed";
   advance(1000);
   auto final = nextFrame();
   ASSERT_TRUE(final);
@@ -330,7 +332,7 @@ TEST_F(SberDemoTest, TotalsAndTwoFramesInOneWrite) {
   EXPECT_EQ(tag(*first, "A1"), QStringLiteral("Y"));
   EXPECT_EQ(tag(*first, "A0"), QStringLiteral("ТЕСТ: ОДОБРЕНО"));
   for (const char* absent : {"84", "98", "8C", "5F0A"}) EXPECT_FALSE(has(*first, absent)) << absent;
-  EXPECT_FALSE(nextFrame().has_value()) << "the second frame waits for more data";
+  EXPECT_FALSE(nextFrame(noFrameBound).has_value()) << "the second frame waits for more data";
   socket->write(request(tlv("01", "XYZ") + tlv("02", "zelmoraPOS") + tlv("5F0A", idBytes(3))));
   auto second = nextFrame();
   ASSERT_TRUE(second);
@@ -352,7 +354,7 @@ TEST_F(SberDemoTest, OutagesDropsAndBadFramesCloseTheLink) {
     connectClient();
     send(c.bytes);
     EXPECT_TRUE(closedByDemo()) << c.what;
-    EXPECT_FALSE(nextFrame().has_value()) << c.what;
+    EXPECT_FALSE(nextFrame(noFrameBound).has_value()) << c.what;
   }
   EXPECT_EQ(stored(80, "status"), QStringLiteral("<none>"));
   EXPECT_EQ(stored(30, "status"), QStringLiteral("paid"));

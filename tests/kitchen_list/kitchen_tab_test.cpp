@@ -310,7 +310,7 @@ TEST_F(KitchenTabTest, ANoticeRepaintsOnlyTheCardsItChanged) {
   state->notify(area::checks | area::kitchen);
   advance(300, 50);
   expectSameCards("notices of nothing shown");
-  EXPECT_EQ(painted(), QStringList{}) << "notices of nothing shown";
+  EXPECT_EQ(painted(), QStringList{}) << "notices of nothing shown, clock " << appClock().now().toText().toStdString();
 
   // One check changes: its card alone is painted again.
   const QString changedName = state->recentChecks()[1]->checkTechnicalName;

@@ -262,10 +262,20 @@ TEST_F(ReservationsTabTest, NoticesThatChangeNoCardLeaveTheListAndItsScrollAsThe
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const int runs = list->rebuildCount();
-    hides.count = 0;
-    state->notify(c.areas);
-    zelmora::testing::pumpEvents();
+    // Read on a turn that no notice of the app's own came in: on a loaded machine a late answer or
+    // store write may still notify the list. A notice the list reads wakes those listeners itself.
+    int runs = 0;
+    for (int turn = 0; turn < 50; ++turn) {
+      runs = list->rebuildCount();
+      hides.count = 0;
+      int others = 0;
+      {
+        state->notify(c.areas);
+        const Subscription heard = listen(*state, [&others] { ++others; });
+        zelmora::testing::pumpEvents();
+      }
+      if (others == 0 || c.listRuns) break;
+    }
     // A notice the list reads may wake the state's own listeners, which may notify again.
     if (c.listRuns) {
       EXPECT_GE(list->rebuildCount() - runs, 1);
