@@ -305,6 +305,13 @@ TEST_F(KitchenTabTest, ANoticeRepaintsOnlyTheCardsItChanged) {
     for (const auto& [name, card] : cards) EXPECT_EQ(grid->card(name), card.data()) << step << ": " << name.toStdString();
     EXPECT_EQ(view->offset(), offset) << step;
   };
+  // The jump's repaint may still be on its way on a loaded machine: counted from a turn that paints
+  // nothing.
+  for (int turn = 0; turn < 50; ++turn) {
+    paints.reset();
+    zelmora::testing::pumpEvents(std::chrono::milliseconds(20));
+    if (painted().isEmpty()) break;
+  }
   paints.reset();
   state->notify();
   state->notify(area::checks | area::kitchen);

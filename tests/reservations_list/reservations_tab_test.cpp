@@ -266,6 +266,13 @@ TEST_F(ReservationsTabTest, NoticesThatChangeNoCardLeaveTheListAndItsScrollAsThe
     // store write may still notify the list. A notice the list reads wakes those listeners itself.
     int runs = 0;
     for (int turn = 0; turn < 50; ++turn) {
+      // A rebuild the app's own late work left queued runs first, and the list rests.
+      for (int rest = 0; rest < 50; ++rest) {
+        QCoreApplication::sendPostedEvents(list, QEvent::MetaCall);
+        const int before = list->rebuildCount();
+        zelmora::testing::pumpEvents(std::chrono::milliseconds(20));
+        if (list->rebuildCount() == before) break;
+      }
       runs = list->rebuildCount();
       hides.count = 0;
       int others = 0;
